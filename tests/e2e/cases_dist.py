@@ -1,0 +1,72 @@
+"""End-to-end cases. What a menu author downloads, and the menu check."""
+from driver import *  # noqa: F401,F403
+
+
+# --- What a menu author downloads
+
+@case("linux", "wine")
+def the_archive_holds_its_files_and_its_sample_menu_opens_the_launcher(t):
+    version = ARGS.version
+    if t.b.name == "linux":
+        top = f"kivora-{version}-linux-x86_64"
+        with tarfile.open(os.path.join(ARGS.dist, f"{top}.tar.gz")) as archive:
+            names = sorted(archive.getnames())
+            archive.extractall(t.folder.path)
+        expected = [top] + [f"{top}/{name}" for name in
+                            ("Kivora.ini", "LICENSE", "README.txt", "THIRD-PARTY.md", "kivora")]
+        unpacked, crlf = os.path.join(t.folder.path, top), ("Kivora.ini",)
+        exe = os.path.join(unpacked, "kivora")
+    else:
+        with zipfile.ZipFile(os.path.join(ARGS.dist, f"kivora-{version}-windows-x86.zip")) as archive:
+            names = sorted(archive.namelist())
+            archive.extractall(os.path.join(t.folder.path, "disc"))
+        expected = ["Kivora.exe", "Kivora.ini", "LICENSE", "README.txt", "THIRD-PARTY.md", "autorun.inf"]
+        unpacked, crlf = os.path.join(t.folder.path, "disc"), ("Kivora.ini", "README.txt", "autorun.inf")
+        exe = os.path.join(unpacked, "Kivora.exe")
+        with open(os.path.join(unpacked, "autorun.inf"), "rb") as f:
+            t.assertIn(b"open=Kivora.exe\r\n", f.read())
+    t.assertEqual(names, sorted(expected))
+    for name in crlf:
+        with open(os.path.join(unpacked, name), "rb") as f:
+            data = f.read()
+        t.assertEqual(data.count(b"\n"), data.count(b"\r\n"), f"{name} has a line end that is not CR LF")
+    os.chmod(exe, 0o755)  # the zip keeps no Unix mode for extractall
+    t.start(exe=exe)
+    t.main_window()
+
+
+# --- The menu check
+
+def run_check(t, folder):
+    """The lines kivora --check (Kivora.exe --check) prints for folder, and its exit status."""
+    where = folder if t.b.name == "linux" else t.b.dos_path(folder)
+    done = subprocess.run([*t.b.command(t.folder.exe), "--check", where], env=t.b.env(), capture_output=True,
+                          timeout=60)
+    return done.stdout.decode("utf-8").replace("\r\n", "\n").splitlines(), done.returncode
+
+
+@case("linux", "wine")
+def the_check_tells_what_each_entry_does_on_both_systems(t):
+    # The same lines for Windows whichever launcher checks: both follow the core's rules.
+    t.folder.write("setup/setup.exe", b"MZ")
+    cases = [
+        ("problems", b"P\r\nA\r\nB\r\nC\r\nsetup\\setup.exe /s\r\nhttps://example.com\r\nmissing.exe\r\n", 3,
+         ["  Windows: starts setup\\setup.exe with the command line /s",
+          "  Windows: opens https://example.com in the user's web browser",
+          "  line 7, both: missing.exe is not found: the launcher reports Run-time error '53': File not found"]),
+        ("clean", b"P\r\nA\r\nB\r\nC\r\nhttps://example.com\r\nmailto:help@example.com\r\nhttps://example.org\r\n",
+         0, ["  Linux:   opens mailto:help@example.com in the user's mail program", "No problem found."]),
+        ("no menu", None, 1, ["No Kivora.ini in "]),
+    ]
+    for name, menu, status, lines in cases:
+        with t.subTest(name):
+            ini = os.path.join(t.folder.path, "Kivora.ini")
+            if menu is None:
+                os.remove(ini)
+            else:
+                t.folder.write("Kivora.ini", menu)
+            out, code = run_check(t, t.folder.path)
+            t.assertEqual(code, status, "\n".join(out))
+            for line in lines:
+                t.assertTrue(any(o.startswith(line) for o in out), f"{line!r} not in:\n" + "\n".join(out))
+    t.assertEqual(t.windows(), [], "the check showed a window")
