@@ -56,13 +56,23 @@ def the_check_tells_what_each_entry_does_on_both_systems(t):
           "  line 7, both: missing.exe is not found: the launcher reports Run-time error '53': File not found"]),
         ("clean", b"P\r\nA\r\nB\r\nC\r\nhttps://example.com\r\nmailto:help@example.com\r\nhttps://example.org\r\n",
          0, ["  Linux:   opens mailto:help@example.com in the user's mail program", "No problem found."]),
+        ("UTF-8 without a mark", "P\r\nÉ\r\nB\r\nC\r\nhttps://example.com\r\nb\r\nc\r\n".encode(), 3,
+         ["Read as UTF-8 (every line is UTF-8), on both systems.", "  caption: É"]),
         ("no menu", None, 1, ["No Kivora.ini in "]),
     ]
+    if t.b.name == "wine":
+        cases.append(("hidden", "hidden", 1, ["Z:" + t.folder.path.replace("/", "\\") + "\\Kivora.ini is there, but it "
+                                              "is a hidden or a system file"]))
     for name, menu, status, lines in cases:
         with t.subTest(name):
             ini = os.path.join(t.folder.path, "Kivora.ini")
             if menu is None:
                 os.remove(ini)
+            elif menu == "hidden":
+                t.folder.write("Kivora.ini", MENU)
+                subprocess.run(["wine", "attrib", "+h", t.b.dos_path(ini)], env=t.b.env(), capture_output=True,
+                               timeout=60)
+                t.b.settle()
             else:
                 t.folder.write("Kivora.ini", menu)
             out, code = run_check(t, t.folder.path)
