@@ -20,7 +20,8 @@ def the_archive_holds_its_files_and_its_sample_menu_opens_the_launcher(t):
         with zipfile.ZipFile(os.path.join(ARGS.dist, f"kivora-{version}-windows-x86.zip")) as archive:
             names = sorted(archive.namelist())
             archive.extractall(os.path.join(t.folder.path, "disc"))
-        expected = ["Kivora.exe", "Kivora.ini", "LICENSE", "README.txt", "THIRD-PARTY.md", "autorun.inf"]
+        expected = ["Kivora.exe", "Kivora.ini", "LICENSE", "README.txt", "THIRD-PARTY.md", "authors/Kivora.com",
+                    "autorun.inf"]
         unpacked, crlf = os.path.join(t.folder.path, "disc"), ("Kivora.ini", "README.txt", "autorun.inf")
         exe = os.path.join(unpacked, "Kivora.exe")
         with open(os.path.join(unpacked, "autorun.inf"), "rb") as f:
@@ -53,11 +54,15 @@ def the_discs_folder_holds_both_launchers_and_is_made_the_same_twice(t):
 
 # --- The menu check
 
-def run_check(t, folder):
-    """The lines kivora --check (Kivora.exe --check) prints for folder, and its exit status."""
+def run_check(t, folder, command=None):
+    """The lines kivora --check prints for folder, and its exit status; under Wine, as an author
+    types "Kivora --check" at a command prompt in a folder that holds Kivora.exe and Kivora.com."""
     where = folder if t.b.name == "linux" else t.b.dos_path(folder)
-    done = subprocess.run([*t.b.command(t.folder.exe), "--check", where], env=t.b.env(), capture_output=True,
-                          timeout=60)
+    if command is None and t.b.name == "wine":
+        shutil.copy(os.path.join(ARGS.windows, "Kivora.com"), os.path.dirname(t.folder.exe))
+        command = ["wine", "cmd", "/c", "Kivora"]
+    done = subprocess.run([*(command or t.b.command(t.folder.exe)), "--check", where], env=t.b.env(),
+                          cwd=os.path.dirname(t.folder.exe), capture_output=True, timeout=60)
     return done.stdout.decode("utf-8").replace("\r\n", "\n").splitlines(), done.returncode
 
 
@@ -72,17 +77,34 @@ def the_check_tells_what_each_entry_does_on_both_systems(t):
           "  line 7, both: missing.exe is not found: the launcher reports Run-time error '53': File not found"]),
         ("clean", b"P\r\nA\r\nB\r\nC\r\nhttps://example.com\r\nmailto:help@example.com\r\nhttps://example.org\r\n",
          0, ["  Linux:   opens mailto:help@example.com in the user's mail program", "No problem found."]),
+        ("UTF-8 without a mark", "P\r\nÉ\r\nB\r\nC\r\nhttps://example.com\r\nb\r\nc\r\n".encode(), 3,
+         ["Read as UTF-8 (every line is UTF-8), on both systems.", "  caption: É"]),
         ("no menu", None, 1, ["No Kivora.ini in "]),
     ]
+    if t.b.name == "wine":
+        cases.append(("hidden", "hidden", 1, ["Z:" + t.folder.path.replace("/", "\\") + "\\Kivora.ini is there, but it "
+                                              "is a hidden or a system file"]))
     for name, menu, status, lines in cases:
         with t.subTest(name):
             ini = os.path.join(t.folder.path, "Kivora.ini")
             if menu is None:
                 os.remove(ini)
+            elif menu == "hidden":
+                t.folder.write("Kivora.ini", MENU)
+                subprocess.run(["wine", "attrib", "+h", t.b.dos_path(ini)], env=t.b.env(), capture_output=True,
+                               timeout=60)
+                t.b.settle()
             else:
                 t.folder.write("Kivora.ini", menu)
             out, code = run_check(t, t.folder.path)
             t.assertEqual(code, status, "\n".join(out))
+            if t.b.name == "wine":
+                t.assertEqual(run_check(t, t.folder.path, t.b.command(t.folder.exe))[0], out,
+                              "Kivora.exe --check prints other lines than Kivora.com")
             for line in lines:
                 t.assertTrue(any(o.startswith(line) for o in out), f"{line!r} not in:\n" + "\n".join(out))
+    if t.b.name == "wine":
+        usage = subprocess.run(["wine", "cmd", "/c", "Kivora", "/?"], env=t.b.env(), cwd=os.path.dirname(t.folder.exe),
+                               capture_output=True, timeout=60).stdout
+        t.assertIn(b"Usage: Kivora.com", usage, "cmd did not take Kivora.com for \"Kivora\"")
     t.assertEqual(t.windows(), [], "the check showed a window")
