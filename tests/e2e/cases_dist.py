@@ -77,7 +77,7 @@ def the_check_tells_what_each_entry_does_on_both_systems(t):
         ("problems", b"P\r\nA\r\nB\r\nC\r\nsetup\\setup.exe /s\r\nhttps://example.com\r\nmissing.exe\r\n", 3,
          ["  Windows: starts setup\\setup.exe with the command line /s",
           "  Windows: opens https://example.com in the user's web browser",
-          "  Windows: reports Run-time error '53': File not found (D:\\missing.exe: no such file)",
+          "  Windows: reports Run-time error '53': File not found (D:\\Kivora.ini, line 7: D:\\missing.exe: no such file)",
           "  line 7, both: Next reports Run-time error '53': File not found"]),
         ("clean", b"P\r\nA\r\nB\r\nC\r\nhttps://example.com\r\nmailto:help@example.com\r\nhttps://example.org\r\n",
          0, ["  Linux:   opens mailto:help@example.com in the user's mail program", "No problem found."]),
